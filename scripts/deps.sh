@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs from Debian's packages what building, running and testing Virelo needs, skipping the
+# download when everything is there already.
+set -euo pipefail
+
+packages=(
+    build-essential cmake qt6-base-dev libgtest-dev libgmock-dev
+    libnss-wrapper netbase xauth xvfb
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
