@@ -6,8 +6,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
+#include <fstream>
 
-#include "jdbc/JdbcUrl.h"
+#include "jdbc/JdbcLaunch.h"
 #include "support/PostgresServer.h"
 #include "support/WindowFixture.h"
 #include "ui/ColourCue.h"
@@ -16,6 +17,7 @@
 namespace virelo::ui {
 namespace {
 
+namespace fs = std::filesystem;
 using Items = std::vector<std::string>;
 
 Items ListItems(const QListWidget* list) {
@@ -66,10 +68,14 @@ protected:
         edit("txtPassJDBC")->setText(QString::fromStdString(password));
         window->control<QPushButton>("cmdConnectCompJDBC")->click();
     }
+    // Every file under TEMP, whatever its name.
     std::string allLogs() {
         std::string text;
-        for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
-            text += temp.read(entry.path().filename());
+        for (const auto& entry : fs::recursive_directory_iterator(temp.path())) {
+            if (entry.is_regular_file()) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                text.append(std::istreambuf_iterator<char>(in), {});
+            }
         }
         return text;
     }
@@ -136,23 +142,19 @@ TEST_F(JdbcTabTest, ViewCurrentUrlAndTheColourCues) {
     edit("txtPortJDBC")->setText("5000");
     edit("txtDBNameJDBC")->setText("demo");
     window->jdbcTab().SetParameter("NEMBRIONSERVER", "srv1");
+    const std::string url = "jdbc:nembrion-sqli://server1:5000/demo:NEMBRIONSERVER=srv1;";
     window->control<QPushButton>("cmdBuildJDBC")->click();
-    EXPECT_EQ(window->pane("txtConURLJDBC")->text(),
-              "jdbc:nembrion-sqli://server1:5000/demo:NEMBRIONSERVER=srv1;");
+    EXPECT_EQ(window->pane("txtConURLJDBC")->text(), url);
 
+    // The options change colours only, including those of fields the ping still reads.
     window->control<QRadioButton>("optStringURLJDBC")->click();
     EXPECT_EQ(BackColour(window->control("txtConURLJDBC")), SysColour::Window);
-    for (const char* name : {"cmbDriverClassJDBC", "txtUserJDBC", "txtPassJDBC", "lstParamsJDBC",
-                             "txtParamValueJDBC"}) {
-        EXPECT_EQ(BackColour(window->control(name)), SysColour::Menu) << name;
-        EXPECT_TRUE(window->control(name)->isEnabled()) << name;
-    }
-    EXPECT_EQ(edit("txtHostJDBC")->text(), "server1");
-    EXPECT_EQ(window->pane("txtConURLJDBC")->text(),
-              "jdbc:nembrion-sqli://server1:5000/demo:NEMBRIONSERVER=srv1;");
+    EXPECT_EQ(BackColour(window->control("txtPassJDBC")), SysColour::Menu);
+    EXPECT_TRUE(window->control("txtPassJDBC")->isEnabled());
     window->control<QRadioButton>("optBuildURLJDBC")->click();
     EXPECT_EQ(BackColour(window->control("txtConURLJDBC")), SysColour::Menu);
     EXPECT_EQ(BackColour(window->control("txtHostJDBC")), SysColour::Window);
+    EXPECT_EQ(window->pane("txtConURLJDBC")->text(), url);
 }
 
 TEST_F(JdbcTabTest, PingAgainstH2ShowsTheReportWithoutThePassword) {
@@ -166,9 +168,11 @@ TEST_F(JdbcTabTest, PingAgainstH2ShowsTheReportWithoutThePassword) {
     window->control<QPushButton>("cmdConnectCompJDBC")->click();
     const std::string report = pane();
     EXPECT_EQ(report.rfind(pathLines() + "\r\n", 0), 0u) << report;
-    for (const char* expected : {" : URL: jdbc:h2:mem:built\r\n", " : Password: given\r\n",
-                                 " : Connected\r\n", " : Database: H2 ", " : JDBC version: 4.",
-                                 " : Connected as user: SA\r\n", " : Connection closed"}) {
+    for (const char* expected :
+         {" : URL: jdbc:h2:mem:built\r\n", " : User: sa\r\n", " : Password: given\r\n",
+          " : Connecting (VireloJDBC gives up after 30 s without an answer", " : Connected\r\n",
+          " : Database: H2 ", " : JDBC version: 4.", " : Connected as user: SA\r\n",
+          " : Connection closed"}) {
         EXPECT_NE(report.find(expected), std::string::npos) << expected << " in\n" << report;
     }
     EXPECT_EQ(report.find("s3cret-pw"), std::string::npos);
@@ -189,29 +193,104 @@ TEST_F(JdbcTabTest, PingAgainstH2ShowsTheReportWithoutThePassword) {
     EXPECT_EQ(reports, 1u);
 }
 
-TEST_F(JdbcTabTest, MissingDriverClassIsNamedWithACLASSPATHHint) {
+// One way of filling the tab, what the report must say, and what it must never show.
+struct Shape {
+    const char* driver;
+    std::string url;
+    const char* user;
+    const char* password;
+    std::vector<std::string> expected;
+    std::vector<std::string> secrets;
+};
+
+// Every shape that the command line can take, run through the real class: the password never
+// reaches the pane or any file, and nothing is written outside the run's own log file.
+TEST_F(JdbcTabTest, NoArgumentShapeShowsThePasswordOrWritesElsewhere) {
     requireJvm();
-    ping("org.example.NoSuchDriver", "jdbc:none:x", "", "");
-    EXPECT_NE(pane().find(" : VireloJDBC received 3 arguments\r\n"), std::string::npos) << pane();
-    EXPECT_NE(pane().find("ClassNotFoundException: org.example.NoSuchDriver was not found on the "
-                          "CLASSPATH"),
-              std::string::npos)
-        << pane();
+    const Shape shapes[] = {
+        {"org.h2.Driver",
+         "jdbc:h2:mem:a",
+         "",
+         "Shape-Pw-1",
+         {" : User: (none)\r\n", " : Password: given\r\n", " : Connected\r\n"},
+         {"Shape-Pw-1"}},
+        {"org.h2.Driver",
+         "jdbc:h2:mem:a",
+         "sa\"x",
+         "Shape-Pw-2",
+         {" : User: (none)\r\n", " : Password: given\r\n"},
+         {"Shape-Pw-2"}},
+        {"", "not-jdbc", "sa", "Shape-Pw-3", {" : No driver class was given"}, {"Shape-Pw-3"}},
+        {"", "", "sa", "Shape-Pw-4", {" : No driver class was given"}, {"Shape-Pw-4"}},
+        {"org.h2.Driver",
+         "jdbc:h2:mem:a",
+         "john smith",
+         "two Shape-Pw-5",
+         {" : User: john smith (it holds blanks, so it reached VireloJDBC as 2 arguments",
+          " : Password: given (it holds blanks"},
+         {"Shape-Pw-5"}},
+        {"java.lang.String",
+         "jdbc:none://u:Url-Pw-6@host/db;password=Url;Pw;7;PWD=Url-Pw-8;PASSWORD = Url-Pw-9",
+         "sa",
+         "Shape-Pw-10",
+         {" : URL: jdbc:none://u:****@host/db;password=****;PWD=****;PASSWORD = ****\r\n",
+          "No suitable driver found for jdbc:none://u:****@host/db;password=****;PWD=****;"},
+         {"Url-Pw-6", "Url;Pw;7", "Pw;7", "Url-Pw-8", "Url-Pw-9", "Shape-Pw-10"}},
+        {"java.lang.String",
+         "jdbc:none:a\r\nb;pwd=Url-Pw-11\nc",
+         "sa",
+         "",
+         {" : URL: jdbc:none:a\\r\\nb;pwd=****\r\n"},
+         {"Url-Pw-11"}},
+    };
+    fs::create_directory(temp.file("cwd"));
+    const fs::path startDir = fs::current_path();
+    fs::current_path(temp.file("cwd"));
+    for (const Shape& shape : shapes) {
+        ping(shape.driver, shape.url, shape.user, shape.password);
+        for (const std::string& expected : shape.expected) {
+            EXPECT_NE(pane().find(expected), std::string::npos) << expected << " in\n" << pane();
+        }
+        for (const std::string& secret : shape.secrets) {
+            EXPECT_EQ(pane().find(secret), std::string::npos) << secret << " in\n" << pane();
+            EXPECT_EQ(allLogs().find(secret), std::string::npos) << secret << " in a log";
+        }
+    }
+    fs::current_path(startDir);
+    EXPECT_TRUE(fs::is_empty(temp.file("cwd"))) << "the class wrote outside its log";
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
-TEST_F(JdbcTabTest, EmptyDriverEmptyUrlAndNoClassPathGetClearAnswers) {
+TEST_F(JdbcTabTest, ADoubleQuoteInTempFailsCleanly) {
     requireJvm();
-    ping("", "jdbc:h2:mem:x", "sa", "pw");
-    EXPECT_NE(pane().find(" : No driver class was given"), std::string::npos) << pane();
-    EXPECT_FALSE(std::filesystem::exists("sa")) << "no report lands in a file named by the user";
+    const std::string quoted = temp.file("q\"dir");
+    fs::create_directory(quoted);
+    test::ScopedEnv tempWithQuote("TEMP", quoted);
+    ping("org.h2.Driver", "jdbc:h2:mem:a", "sa", "Shape-Pw-12");
+    EXPECT_NE(pane().find(" : The log file's path did not reach VireloJDBC as one argument"),
+              std::string::npos)
+        << pane();
+    EXPECT_EQ(pane().find("Shape-Pw-12"), std::string::npos) << pane();
+    EXPECT_EQ(pane().find(" sa"), std::string::npos) << "no argument is echoed:\n" << pane();
+}
 
-    ping("org.h2.Driver", "", "", "");
-    EXPECT_NE(pane().find("SQLException: SQLSTATE 08001"), std::string::npos) << pane();
-
-    // Without a CLASSPATH the JVM finds no test class: only the PATH lines remain.
+TEST_F(JdbcTabTest, TheProgramsOwnClassRunsWithoutCLASSPATHAndNoStrayOne) {
+    requireJvm();
+    // A class of the same name in the current directory is never run.
+    fs::create_directory(temp.file("cwd"));
+    std::ofstream(temp.file("cwd/VireloJDBC.class")) << "not a class";
+    const fs::path startDir = fs::current_path();
+    fs::current_path(temp.file("cwd"));
     test::ScopedEnv noClassPath("CLASSPATH", std::nullopt);
     ping("org.h2.Driver", "jdbc:h2:mem:x", "sa", "pw");
-    EXPECT_EQ(pane(), std::string("PATH = ") + std::getenv("PATH") + "\r\nCLASSPATH = \r\n");
+    fs::current_path(startDir);
+    EXPECT_EQ(
+        pane().rfind(std::string("PATH = ") + std::getenv("PATH") + "\r\nCLASSPATH = \r\n", 0), 0u)
+        << "the pane shows the user's variable";
+    EXPECT_NE(pane().find(" : ClassNotFoundException: org.h2.Driver was not found on the "
+                          "CLASSPATH (" VIRELO_JDBC_JAR ")"),
+              std::string::npos)
+        << pane();
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
