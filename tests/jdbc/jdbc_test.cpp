@@ -58,6 +58,28 @@ TEST(JdbcUrlTest, JoinsTheFieldsAndSetsParametersOnTop) {
     EXPECT_EQ(items.size(), kInitial.size() + 1);
 }
 
+// Every password form a JDBC URL or a driver's message may carry, and what must stay readable.
+TEST(JdbcUrlTest, PasswordsInUrlsAreMasked) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"jdbc:sqlserver://h;user=u;password=se cret;db=x",
+         "jdbc:sqlserver://h;user=u;password=########;db=x"},
+        {"jdbc:x://h/db?user=u&PWD = s&ssl=1", "jdbc:x://h/db?user=u&PWD = ########&ssl=1"},
+        {"No suitable driver found for jdbc:x://h;Password=p;pwd=q",
+         "No suitable driver found for jdbc:x://h;Password=########;pwd=########"},
+        {"jdbc:postgresql://user:secret@host/db", "jdbc:postgresql://user:########@host/db"},
+        {"jdbc:x://:p@h", "jdbc:x://:########@h"},
+        {"jdbc:oracle:thin:scott/tiger@host:1521:orcl",
+         "jdbc:oracle:thin:scott/########@host:1521:orcl"},
+        {"password=", "password=########"},
+        {"jdbc:postgresql://host:5432/db", "jdbc:postgresql://host:5432/db"},
+        {"jdbc:oracle:thin:@host:1521/orcl", "jdbc:oracle:thin:@host:1521/orcl"},
+        {"jdbc:x://u:p\n@h passwords", "jdbc:x://u:p\n@h passwords"},
+    };
+    for (const auto& [text, masked] : cases) {
+        EXPECT_EQ(MaskUrlPasswords(text), masked) << text;
+    }
+}
+
 // A private directory and the program's own launcher, for runs of the test class.
 class LaunchTest : public ::testing::Test {
 protected:
