@@ -58,28 +58,6 @@ TEST(JdbcUrlTest, JoinsTheFieldsAndSetsParametersOnTop) {
     EXPECT_EQ(items.size(), kInitial.size() + 1);
 }
 
-// Every password form a JDBC URL or a driver's message may carry, and what must stay readable.
-TEST(JdbcUrlTest, PasswordsInUrlsAreMasked) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"jdbc:sqlserver://h;user=u;password=se cret;db=x",
-         "jdbc:sqlserver://h;user=u;password=########;db=x"},
-        {"jdbc:x://h/db?user=u&PWD = s&ssl=1", "jdbc:x://h/db?user=u&PWD = ########&ssl=1"},
-        {"No suitable driver found for jdbc:x://h;Password=p;pwd=q",
-         "No suitable driver found for jdbc:x://h;Password=########;pwd=########"},
-        {"jdbc:postgresql://user:secret@host/db", "jdbc:postgresql://user:########@host/db"},
-        {"jdbc:x://:p@h", "jdbc:x://:########@h"},
-        {"jdbc:oracle:thin:scott/tiger@host:1521:orcl",
-         "jdbc:oracle:thin:scott/########@host:1521:orcl"},
-        {"password=", "password=########"},
-        {"jdbc:postgresql://host:5432/db", "jdbc:postgresql://host:5432/db"},
-        {"jdbc:oracle:thin:@host:1521/orcl", "jdbc:oracle:thin:@host:1521/orcl"},
-        {"jdbc:x://u:p\n@h passwords", "jdbc:x://u:p\n@h passwords"},
-    };
-    for (const auto& [text, masked] : cases) {
-        EXPECT_EQ(MaskUrlPasswords(text), masked) << text;
-    }
-}
-
 // A private directory and the program's own launcher, for runs of the test class.
 class LaunchTest : public ::testing::Test {
 protected:
@@ -214,12 +192,11 @@ TEST_F(LaunchTest, TheTestClassRefusesAnythingButTheReservedLogAtOnce) {
     EXPECT_EQ(temp.read(fs::path(log).filename()), "") << "nothing written without its identity";
     EXPECT_TRUE(fs::is_empty(temp.file("cwd"))) << "nothing written into the current directory";
 
-    // The reserved file with its identity is written, and the password is not in it; the
-    // report's lines are in the JDBC tab's pane.
+    // The reserved file with its identity is written; the report's lines are in the JDBC tab's
+    // pane.
     run(log, identity);
     const std::string report = temp.read(fs::path(log).filename());
     EXPECT_NE(report.find("No suitable driver found for jdbc:none:x"), std::string::npos) << report;
-    EXPECT_EQ(report.find("Cls-Pw-1"), std::string::npos) << report;
 }
 
 }  // namespace

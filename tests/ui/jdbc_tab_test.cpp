@@ -138,7 +138,7 @@ TEST_F(JdbcTabTest, PingsThroughTheRealClassNeverShowThePasswordNorWriteElsewher
     const std::string report = pane();
     EXPECT_THAT(report, StartsWith(pathLines() + "\r\n"));
     for (const char* expected :
-         {" : URL: jdbc:h2:mem:built\r\n", " : User: sa\r\n", " : Password: given\r\n",
+         {" : URL: jdbc:h2:mem:built\r\n", " : User: sa\r\n", " : Password given\r\n",
           " : Connecting (VireloJDBC gives up after 30 s without an answer", " : Connected\r\n",
           " : Database: H2 ", " : JDBC version: 4.", " : Connected as user: SA\r\n",
           " : Connection closed"}) {
@@ -158,6 +158,7 @@ TEST_F(JdbcTabTest, PingsThroughTheRealClassNeverShowThePasswordNorWriteElsewher
 
     // Every shape of the command line: no password (each holds "Pw-") reaches the pane or any
     // file, and nothing is written outside the run's own log.
+    const std::string h2 = "jdbc:h2:" + temp.file("h2/db");
     const struct {
         const char *driver, *url, *user, *password, *expected;  // the pane's texts, split at |
     } shapes[] = {
@@ -166,13 +167,15 @@ TEST_F(JdbcTabTest, PingsThroughTheRealClassNeverShowThePasswordNorWriteElsewher
         {"", "not-jdbc", "sa", "Pw-3", " : No driver class was given"},
         {"org.h2.Driver", "jdbc:h2:mem:a", "john smith", "two Pw-5",
          " : User: john smith (it holds blanks, so it reached VireloJDBC as 2 arguments"
-         "| : Password: given (it holds blanks"},
-        {"java.lang.String",
-         "jdbc:none://u:Pw-6@host/db;password=Url;Pw-7;7;PWD=Pw-8;PASSWORD = Pw-9", "sa", "Pw-10",
-         " : URL: jdbc:none://u:****@host/db;password=****;PWD=****;PASSWORD = ****\r\n"
-         "|No suitable driver found for jdbc:none://u:****@host/db;password=****;PWD=****;"},
+         "| : Password given (it holds blanks"},
+        {"java.lang.String", "jdbc:none://u:Pw-6@host/db;password=Url;Pw-7;7;PWD = Pw-8", "sa",
+         "Pw-10", " : URL: jdbc:none://u:########@host/db;password=########;PWD = ########\r\n"},
         {"java.lang.String", "jdbc:none:a\r\nb;pwd=Pw-11\nc", "sa", "",
-         " : URL: jdbc:none:a\\r\\nb;pwd=****\r\n"},
+         " : URL: jdbc:none:a\\r\\nb;pwd=########\r\n"},
+        // A database file made with one password refuses another.
+        {"org.h2.Driver", h2.c_str(), "sa", "Pw-13", " : Connected\r\n"},
+        {"org.h2.Driver", h2.c_str(), "sa", "Pw-14",
+         " : SQLException: SQLSTATE 28000, vendor code 28000: Wrong user name or password"},
     };
     for (const auto& shape : shapes) {
         ping(shape.driver, shape.url, shape.user, shape.password);
