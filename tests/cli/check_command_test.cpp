@@ -207,8 +207,12 @@ TEST_F(CheckCommandTest, EachFailureHasItsLayersCodeAndNoPasswordShows) {
     EXPECT_NE(temp.read("java.env").find("VIRELO_JDBC_PASSWORD=Zq7plainZ\n"), std::string::npos);
 }
 
+// The server's words stay whole whatever the password: the right one ("data") to a database that
+// does not exist, wrong ones that are words of the answer or the user's name, or that hold the
+// characters strings use; and a password written into a URL that the driver prints on standard
+// error.
 TEST_F(CheckCommandTest, LoginsToPostgresqlTellAWrongPasswordFromARefusedSession) {
-    test::PostgresServer server;
+    test::PostgresServer server("data");
     if (!server.running()) {
         GTEST_SKIP() << "no PostgreSQL server: " << server.reason;
     }
@@ -220,16 +224,25 @@ TEST_F(CheckCommandTest, LoginsToPostgresqlTellAWrongPasswordFromARefusedSession
     values["{PG}"] =
         "DRIVER=" + std::string(test::kPostgresDriver) +
         ";Servername=127.0.0.1;Port={PORT};Database=postgres;UID=tester;PWD={PASSWORD}";
-    expectRows({{"connect {PG}", 15},
-                {"odbc Pg --user tester", 15},
-                {"jdbc org.postgresql.Driver jdbc:postgresql://127.0.0.1:{PORT}/postgres --user "
-                 "tester --json",
-                 15, "/checks/0/state", "28P01"}},
-               "wrong-pw-7", {"wrong-pw-7"}, {{"CLASSPATH", "/usr/share/java/postgresql.jar"}});
+    const std::string refused = "password authentication failed for user \"tester\"";
+    for (const std::string password : {"fail", "user", "tester", "Zq9;{p}=w@:/d-88"}) {
+        expectRows(
+            {{"connect {PG}", 15, refused},
+             {"odbc Pg --user tester", 15, refused},
+             {"jdbc org.postgresql.Driver jdbc:postgresql://127.0.0.1:{PORT}/postgres --user "
+              "tester --json",
+              15, "/checks/0/state", "28P01"}},
+            password, password.size() < 8 ? Args{} : Args{password},
+            {{"CLASSPATH", "/usr/share/java/postgresql.jar"}});
+    }
     // The server answered and refused the session: a login failure too.
-    expectRows(
-        {{"connect {PG}", 0}, {"odbc Pg --user tester", 0}, {"odbc PgNoDb --user tester", 15}},
-        "right-pw", {"right-pw"});
+    expectRows({{"connect {PG}", 0},
+                {"odbc Pg --user tester", 0},
+                {"odbc PgNoDb --user tester", 15, "database \"nosuchdb\" does not exist"},
+                {"jdbc org.postgresql.Driver jdbc:postgresql://tester:Zq9pw-long@127.0.0.1:{PORT}"
+                 "//postgres --user tester",
+                 16, "Unable to parse URL"}},
+               "data", {"Zq9pw-long"}, {{"CLASSPATH", "/usr/share/java/postgresql.jar"}});
 }
 
 TEST_F(CheckCommandTest, HostAndDiagnoseWalkTheLayersAndStopAtTheFirstFailure) {
